@@ -16,10 +16,17 @@ warnings=$(groff -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff: $warnings"
 ! grep -n '@[A-Z_]*@' "$page" || fail "a placeholder was left unfilled"
 
-text=$(groff -man -Tascii -P-cbou "$page")
-# The text of the section headed TITLE, up to the next heading.
-section() { awk -v title="$1" '/^[A-Z]/ { keep = $0 == title; next } keep' <<<"$text"; }
-[[ $(tail -n 1 <<<"$text") == "fifocap $version "* ]] || fail "the page's footer does not give fifocap $version"
+# The lines of the section headed TITLE as the page says them, wherever groff
+# puts them: requests, comments and font escapes taken off, each .TP tag
+# marked with a ">".
+section() {
+  awk -v title="$1" '/^\.\\"/ { next } /^\.SH/ { gsub(/^\.SH +|"/, ""); keep = $0 == title; next }
+    keep && /^\.TP/ { tag = 1; next }
+    keep { line = $0; sub(/^\.[A-Za-z]+ */, "", line); print (tag ? ">" : "") line; tag = 0 }' "$page" |
+    sed 's/\\f[BIRP]//g; s/\\-/-/g; s/"//g'
+}
+footer=$(sed -n 's/^\.TH //p' "$page" | xargs printf '%s\n' | sed -n 4p)
+[ "$footer" = "fifocap $version" ] || fail "the page's footer gives $footer, not fifocap $version"
 
 messages=$(grep -oh 'perror("[^"]*")' "$source_dir"/src/*.cpp | sed 's/^perror("//; s/")$//')
 [ -n "$messages" ] || fail "no messages found in the source"
@@ -28,8 +35,8 @@ while IFS= read -r message; do
   grep -qF -- "$message: " <<<"$diagnostics" || fail "DIAGNOSTICS lacks the message: $message"
 done <<<"$messages"
 
-# Each status is a tag at the section's margin with its causes after it.
-exits=$(section "EXIT STATUS" | awk '/^       [0-9]/ { status = $1 } status != "" { causes[status] = causes[status] " " $0 }
+# Each status is a tag with its causes after it.
+exits=$(section "EXIT STATUS" | awk '/^>/ { status = substr($1, 2); next } status != "" { causes[status] = causes[status] " " $0 }
   END { for (s in causes) print s ":" causes[s] }' | sort)
 [ "$(cut -d: -f1 <<<"$exits" | paste -sd ' ')" = "0 1" ] || fail "EXIT STATUS does not give 0 and 1: $exits"
 for cause in "option" "operands" "invalid" "could not be opened"; do
