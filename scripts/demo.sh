@@ -23,9 +23,10 @@ mkfifo "$fifo"
 
 # How many bytes a writer can put into the pipe while its reader (the
 # descriptor held below) reads nothing: non-blocking writes stop with
-# EAGAIN once the pipe is full.
+# EAGAIN once the pipe is full. dd says how many, read in the C locale as
+# other locales translate it.
 fill() {
-  dd if=/dev/zero of="$fifo" bs=4096 count=4096 oflag=nonblock 2>&1 |
+  LC_ALL=C dd if=/dev/zero of="$fifo" bs=4096 count=4096 oflag=nonblock 2>&1 |
     sed -n 's/^\([0-9]*\) bytes.*/\1/p'
 }
 
