@@ -123,8 +123,8 @@ cp "$release/fifocap-$version.tar.gz" "$srv/"
 { declare -f walk build_with_only
   printf 'walk %q %q %q\n' "$(readme_block 'apt-get install fifocap')" "$(readme_block 'apt-get upgrade')" \
     "$(readme_block 'apt-get purge')"
-  printf 'build_with_only %q %q\n' "$(scripts/install_needs.sh --list build)" \
-    "$(awk '!/^#/ && $2 ~ /(^|,)test(,|$)/ { print $1 }' scripts/needs.txt)"; } >"$srv/walk.sh"
+  build=$(scripts/install_needs.sh --list build)
+  printf 'build_with_only %q %q\n' "$build" "$(scripts/install_needs.sh --list test | sed "s/^$build //")"; } >"$srv/walk.sh"
 # This machine's rules for how fresh Debian's archive must be, if it has any.
 aptopt=$(apt-config dump Acquire::Check-Valid-Until Acquire::Check-Date)
 mmdebstrap --quiet --mode=unshare --variant=minbase ${aptopt:+"--aptopt=$aptopt"} \

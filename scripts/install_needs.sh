@@ -1,45 +1,41 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages of scripts/needs.txt that the given tasks need
-# and this machine lacks, after a line that names them, through sudo when not
-# root. Where it cannot install, it prints what would, and fails, so that the
-# caller stops before it builds anything.
-# Usage: scripts/install_needs.sh [--list] TASK...   (tasks of needs.txt, or ci
-#        for all; --list prints the packages, installed or not)
+# Installs the Debian packages that the given tasks need and this machine
+# lacks, after a line that names them, through sudo when not root: the
+# build's and the tests' from debian/control's Build-Depends, the others'
+# from scripts/needs.txt. Where it cannot install, it prints what would, and
+# fails, so that the caller stops before it builds anything.
+# Usage: scripts/install_needs.sh [--list] TASK...   (build, test, a task of
+#        needs.txt, or ci for all; --list prints the packages, installed or not)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 list_only=""
 [ "${1:-}" != --list ] || { list_only=1; shift; }
-[ $# -gt 0 ] || { echo "usage: $0 [--list] TASK... (see $here/needs.txt, or ci for all)" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--list] TASK... (build, test, see $here/needs.txt, or ci for all)" >&2; exit 2; }
 wanted=" build $* "
 # Whether a package for these comma-separated tasks is wanted.
 is_wanted() { [[ $wanted =~ \ (ci|${1//,/|})\  ]]; }
 
 # Each line: a package, the tasks it is for, and how to tell it is there.
+# Build-Depends' test packages are marked <!nocheck>; Debian takes
+# build-essential as given, and debhelper only builds the package.
 needs() {
+  echo "build-essential build package build-essential"
+  awk '/^[^ ]/ { keep = sub(/^Build-Depends:/, "") } keep' "$here/../debian/control" | tr , '\n' |
+    awk '$1 && $1 != "debhelper-compat" { print $1, (/<!nocheck>/ ? "test" : "build"), "package", $1 }'
   grep -v '^#' "$here/needs.txt"
-  # Each other architecture's compiler, named for its triplet.
-  is_wanted release || return 0
-  local arch triplet
-  while read -r arch _; do
-    [ "$arch" != "$(dpkg --print-architecture)" ] || continue
-    triplet=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-    echo "g++-$triplet release command $triplet-g++"
-  done < <(grep -v '^#' "$here/architectures" | sed 1d)
 }
 
-# dpkg-architecture names the triplets, so dpkg-dev comes first.
-if [ -z "$list_only" ] && is_wanted release && ! command -v dpkg-architecture >/dev/null; then
-  "$0" release-tools
-fi
-
-# Whether a package is there: its command on PATH, or all of its files.
+# Whether a package is there: installed, its command on PATH, or all of its files.
 present() {
   local kind=$1 pattern
   shift
-  [ "$kind" = file ] || { command -v "$1" >/dev/null; return; }
-  for pattern in "$@"; do compgen -G "$pattern" >/dev/null || return 1; done
+  case $kind in
+    package) [[ $(dpkg-query -W -f '${db:Status-Abbrev}' "$1" 2>/dev/null) == ii* ]] ;;
+    command) command -v "$1" >/dev/null ;;
+    *) for pattern in "$@"; do compgen -G "$pattern" >/dev/null || return 1; done ;;
+  esac
 }
 missing=()
 while read -r package tasks kind what; do

@@ -17,11 +17,6 @@ not_code=(':!:tests/fuzz/corpus/' ':!:*.md' ':!:*.svg' ':!:*.json' ':!:LICENSE' 
   ':!:debian/tests/' ':!:debian/*.lintian-overrides')
 ! git grep -L 'SPDX-License-Identifier: MIT' -- "${not_code[@]}" || { echo "these have no SPDX line"; exit 1; }
 
-echo "the packages of the tests: the test task's in needs.txt, debian/control's <!nocheck>"
-needs=$(awk '!/^#/ && $2 ~ /(^|,)test(,|$)/ { print $1 }' scripts/needs.txt | sort)
-build_depends=$(sed -n 's/^ *\([^ ]*\) <!nocheck>,$/\1/p' debian/control | sort)
-[ "$needs" = "$build_depends" ] || { diff <(echo "$needs") <(echo "$build_depends"); exit 1; }
-
 echo "shellcheck"
 shellcheck -x .ci/run scripts/*.sh tests/*.sh tests/fuzz/*.sh bench/*.sh completion/bash/fifocap
 
