@@ -27,7 +27,7 @@ done
 rm stream
 } >received
 sent=$(producer | md5sum)
-printf "'stream' fifo size: 1048576\n%s\n" "$sent" "$sent" "$sent" | diff - received
+printf "'stream' fifo size: 1048576\n%s\n" "$sent" "$sent" "$sent" | diff - received || exit 1
 
 # A consumer that stops early still ends its producer: SIGPIPE kills it
 # (status 141), or, where SIGPIPE is ignored, its write fails.

@@ -27,5 +27,5 @@ wait $! || { echo "the producer failed with status $?"; exit 1; }
 # The report line shows the capacity in force on the consumer's own pipe,
 # and the checksums show that every byte arrived.
 printf "'stream' fifo size: 1048576\n%s\n" "$(producer | sha256sum)" >expected
-diff expected received
+diff expected received || exit 1
 echo "every byte arrived through a pipe of 1 MiB"

@@ -19,5 +19,5 @@ sent=$(producer | sha256sum)
 # The recipe, as the README and the manual page show it. The report line
 # shows the capacity in force on the pipe that the consumer reads.
 producer | mbuffer -q -m 64M | { fifocap -v /dev/stdin 1; consumer; } >received
-printf "'/dev/stdin' fifo size: 1048576\n%s\n" "$sent" | diff - received
+printf "'/dev/stdin' fifo size: 1048576\n%s\n" "$sent" | diff - received || exit 1
 echo "every byte arrived through mbuffer and a pipe of 1 MiB"
