@@ -3,10 +3,11 @@
 # Runs an example with fifocap from $FIFOCAP and, when the tests run as
 # root, again as an unprivileged user (65534, with a home of its own) with
 # fifocap from PATH; the copies let that user reach both wherever they
-# were built. Then, where it runs fifocap, with set -e taken out and a
-# fifocap that takes one byte of its input and adds one to its output: the
-# example's own comparison must fail it. FIFOCAP_TEST_BINARY, when set,
-# names the fifocap to run.
+# were built. Then, where it runs fifocap, with set -e taken out and each
+# call of fifocap in a data path in turn taking one byte of its input and
+# adding one to its output: the example's own comparison must fail it. A
+# call whose output goes to the example's own log is outside the data
+# paths. FIFOCAP_TEST_BINARY, when set, names the fifocap to run.
 # Usage: example_test.sh EXAMPLE FIFOCAP
 set -euo pipefail
 example=$1 fifocap=${FIFOCAP_TEST_BINARY:-$2}
@@ -23,14 +24,23 @@ source "$(dirname "$0")/fifocap_command.sh"
 fifocap_command "$dir" "$fifocap"
 FIFOCAP=$dir/fifocap "$example"
 if grep -q FIFOCAP "$example"; then
-  printf '#!/bin/sh\n"%s" "$@"\ndd bs=1 count=1 status=none >/dev/null\nprintf x\n' "$dir/fifocap" >"$dir/altering"
-  chmod +x "$dir/altering"
   sed 's/^set -eu$/set -u/' "$example" >"$dir/without_e.sh"
-  if FIFOCAP=$dir/altering sh "$dir/without_e.sh" </dev/null >"$dir/log" 2>&1; then
+  cat >"$dir/altering" <<EOF
+#!/bin/sh
+"$dir/fifocap" "\$@"
+[ /dev/stdout -ef "$dir/log" ] && exit
+call=\$((\$(cat "$dir/calls") + 1)) && echo \$call >"$dir/calls"
+[ \$call -ne \$ALTER ] || { dd bs=1 count=1 status=none >/dev/null; printf x; }
+EOF
+  chmod +x "$dir/altering"
+  for alter in 1 2 3 4 5 6 7 8 9; do
+    echo 0 >"$dir/calls"
+    ALTER=$alter FIFOCAP=$dir/altering sh "$dir/without_e.sh" </dev/null >"$dir/log" 2>&1 || continue
+    [ "$(cat "$dir/calls")" -lt "$alter" ] && break # every call has been altered
     cat "$dir/log"
-    echo "with a byte changed and without set -e, the example passed"
+    echo "with a byte changed by call $alter of fifocap and without set -e, the example passed"
     exit 1
-  fi
+  done
 fi
 if [ "$(id -u)" -eq 0 ]; then
   cp "$example" "$dir/"
