@@ -22,7 +22,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${FIFOCAP:-}" ]; then
-  "$here/../scripts/install_needs.sh" bench
+  "$here/../scripts/install_needs.sh" test bench # valgrind, strace and mbuffer are the tests' too
   [ $# -lt 2 ] || set -- "$1" "$(realpath -m "$2")" # the build runs it from its own folder
   cd "$here/.."
   cmake --preset bench >/dev/null

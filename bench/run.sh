@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${FIFOCAP:-}" ]; then
-  "$here/../scripts/install_needs.sh" bench
+  "$here/../scripts/install_needs.sh" test bench # valgrind, strace and mbuffer are the tests' too
   cd "$here/.."
   cmake --preset bench >/dev/null
   FIFOCAP_BENCH_ARGS="$*" exec cmake --build --preset bench -j"$(nproc)" --target bench

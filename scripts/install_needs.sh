@@ -1,55 +1,31 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that the given tasks need and this machine
-# lacks, after a line that names them, through sudo when not root: the
-# build's and the tests' from debian/control's Build-Depends, the others'
-# from scripts/needs.txt. Where it cannot install, it prints what would, and
-# fails, so that the caller stops before it builds anything.
+# lacks, after a line that names them, through sudo when not root: the build's
+# and the tests' from debian/control's Build-Depends (the tests' marked
+# <!nocheck>; debhelper only builds the package), the others' from
+# scripts/needs.txt. Where it cannot install, it prints what would, and fails,
+# so that the caller stops before it builds anything.
 # Usage: scripts/install_needs.sh [--list] TASK...   (build, test, a task of
 #        needs.txt, or ci for all; --list prints the packages, installed or not)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-
 list_only=""
 [ "${1:-}" != --list ] || { list_only=1; shift; }
 [ $# -gt 0 ] || { echo "usage: $0 [--list] TASK... (build, test, see $here/needs.txt, or ci for all)" >&2; exit 2; }
-wanted=" build $* "
-# Whether a package for these comma-separated tasks is wanted.
-is_wanted() { [[ $wanted =~ \ (ci|${1//,/|})\  ]]; }
 
-# Each line: a package, the tasks it is for, and how to tell it is there.
-# Build-Depends' test packages are marked <!nocheck>; Debian takes
-# build-essential as given, and debhelper only builds the package.
-needs() {
-  echo "build-essential build package build-essential"
+# Every task's packages (Debian takes build-essential as given), then the wanted tasks', once each.
+wanted=$({ echo "build: build-essential"
   awk '/^[^ ]/ { keep = sub(/^Build-Depends:/, "") } keep' "$here/../debian/control" | tr , '\n' |
-    awk '$1 && $1 != "debhelper-compat" { print $1, (/<!nocheck>/ ? "test" : "build"), "package", $1 }'
-  grep -v '^#' "$here/needs.txt"
-}
-
-# Whether a package is there: installed, its command on PATH, or all of its files.
-present() {
-  local kind=$1 pattern
-  shift
-  case $kind in
-    package) [[ $(dpkg-query -W -f '${db:Status-Abbrev}' "$1" 2>/dev/null) == ii* ]] ;;
-    command) command -v "$1" >/dev/null ;;
-    *) for pattern in "$@"; do compgen -G "$pattern" >/dev/null || return 1; done ;;
-  esac
-}
-missing=()
-while read -r package tasks kind what; do
-  is_wanted "$tasks" || continue
-  # shellcheck disable=SC2086 # the file patterns, each a word
-  [ -n "$list_only" ] || ! present "$kind" $what || continue
-  [[ " ${missing[*]} " == *" $package "* ]] || missing+=("$package")
-done < <(needs)
-if [ -n "$list_only" ]; then
-  echo "${missing[*]}"
-  exit 0
-fi
+    awk '$1 && $1 != "debhelper-compat" { print (/<!nocheck>/ ? "test" : "build") ":", $1 }'
+  grep -v '^#' "$here/needs.txt"; } |
+  awk -F: -v tasks=" build $* " '{ n = split($1, task, " "); for (i = 1; i <= n; i++)
+    if (index(tasks, " " task[i] " ") || index(tasks, " ci ")) { print $2; next } }' | xargs -n1 | awk '!seen[$0]++')
+[ -z "$list_only" ] || { paste -sd ' ' <<<"$wanted"; exit 0; }
+# shellcheck disable=SC2086 # a list of packages
+installed=$(dpkg-query -W -f '${db:Status-Abbrev}${Package}\n' $wanted 2>/dev/null | sed -n 's/^ii *//p' || true)
+mapfile -t missing < <(grep -vxF -f <(echo "$installed") <<<"$wanted")
 [ ${#missing[@]} -gt 0 ] || exit 0
-
 install="  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
