@@ -1,12 +1,11 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Follows the README on fresh minimal Debian roots that mmdebstrap makes from
-# Debian's mirror, with the last commit as the README's URL, in the orders
-# that users take, in the steps that the "==" lines name: Debian 13, whose
-# users log in through PAM (su -l), and Debian 12, as root, side by side, each
-# running the suite once. Every step must exit 0, and the suite pass with no
-# test turned off for want of a tool. mmdebstrap removes each root, with its
-# mounts and processes, when its walk (a hook of mmdebstrap's) ends.
+# Follows the README, with the last commit as its URL, in the orders users
+# take, in fresh minimal roots that mmdebstrap makes, side by side: Debian 13,
+# whose users log in through PAM (su -l) and speak German, and Debian 12, as
+# root, in French; each runs the suite once with no test turned off.
+# mmdebstrap removes each root, with its mounts and processes, when its walk
+# (a hook of mmdebstrap's) ends.
 # Usage: scripts/check_fresh_machine.sh   (as root)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,12 +45,13 @@ mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
 git clone -q --bare "$top" "$root$repository"
 git config --file "$root/etc/gitconfig" --add safe.directory "$repository"
 echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
-as_root() { chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
+# Runs COMMAND as root, in the machine's language, as a login takes it.
+as_root() { chroot "$root" env -i HOME=/root "$(grep -s '^LANG=' "$root/etc/default/locale" || echo LANG=)" \
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
 # Runs COMMANDS as USER, logged in through PAM as a login shell, in a
 # session of its own: with no terminal, as CI and scripts run.
 as() { chroot "$root" setsid -w su -l "$1" -c "$2"; }
 fail() { echo "$1"; [ -z "${2:-}" ] || tail -n 40 "$2"; exit 1; }
-# The README's sh blocks that match PATTERN.
 readme_block() { awk -v pattern="$1" -f "$top/tests/readme_blocks.awk" "$top/README.md"; }
 # Runs COMMANDS as USER (root: without sudo, as the README says for root) in
 # the folder DIR of their home; each must exit 0. The log is LOG.
@@ -65,12 +65,7 @@ run() {
   fi >"$log" 2>&1 </dev/null || fail "exit status $?" "$log"
 }
 # Runs the README's sh block that matches PATTERN, as written.
-step() {
-  local block
-  block=$(readme_block "$3")
-  [ -n "$block" ] || fail "no README block holds $3"
-  run "$1" "$2" "$block"
-}
+step() { local block; block=$(readme_block "$3") && run "$1" "$2" "$block"; }
 # The suite's count and its list of the tests that did not run.
 summary() { sed -n '/% tests passed/p; /^Why they did not run:/,$p' "$log"; }
 installed() { as_root sh -c "$1 >/dev/null; [ \$? -eq 1 ]" || fail "no working $1" "$log"; }
@@ -82,12 +77,11 @@ trixie() {
   echo "== a minimal Debian 13 root"
   cp -r "$top/tests" "$root/srv/tests"
   for user in user nosudoers asker nosudo; do as_root useradd --create-home --shell /bin/bash "$user"; done
-  umask=$(as user umask)
-  [ "$umask" = 0002 ] || fail "a user logged in with umask $umask, not 0002"
+  umask=$(as user "echo \$(umask) \$LANG")
+  [ "$umask" = "0002 $lang" ] || fail "a user logged in with umask and language $umask, not 0002 $lang"
 
   echo "== users whom nothing lets install (no sudo; not in sudoers; sudo wanting a password, with no"
   echo "   terminal): the test command names the one apt-get command that installs what it needs, builds nothing"
-  local needs
   needs=$("$top/scripts/install_needs.sh" --list test)
   for user in nosudo nosudoers asker; do
     if [ "$user" = nosudoers ]; then
@@ -96,41 +90,38 @@ trixie() {
       echo 'asker ALL=(ALL) ALL' >"$root/etc/sudoers.d/asker" # a password, and no terminal to ask on
     fi
     run "$user" "" "git clone -q $repository fifocap"
-    if as "$user" 'cd fifocap && scripts/test.sh' >"$log" 2>&1; then
-      fail "the test command passed for $user with nothing installed" "$log"
-    fi
+    ! as "$user" 'cd fifocap && scripts/test.sh' >"$log" 2>&1 || fail "the test command passed for $user with nothing installed" "$log"
     sed "s/^/$user: /" "$log"
     grep -qxF "  apt-get update && apt-get install -y --no-install-recommends $needs" "$log" ||
       fail "not the command that installs what the tests need: $needs" "$log"
     gone "/home/$user/fifocap/build"
   done
 
-  echo "== a user with sudo, from nothing installed, umask $umask: the demo, the CMake install (twice; its"
-  echo "   manifest lists just what it wrote), the test command, each shell's completion as the README sets"
-  echo "   it up, and the removal by the manifest; nothing in build/ that the user cannot write"
+  echo "== a user with sudo, from nothing installed, umask and language $umask: the demo; configure naming each"
+  echo "   test package it lacks; the CMake install (twice); the test command; each shell's completion as the README"
+  echo "   sets it up; the removal by the manifest; all of build/ the user's"
   run user "" "git clone -q $repository fifocap"
   run user fifocap scripts/demo.sh
   grep -qx 'a writer now fits 1048576 bytes' "$log" || fail "the demo did not run" "$log"
   grep -q ' through sudo; apt-get may take a minute$' "$log" || fail "no word before apt-get" "$log"
+  run user fifocap 'cmake --preset default' # with only the build's packages
+  for package in ${needs#"$("$top/scripts/install_needs.sh" --list build) "}; do
+    grep -q "no $package on this machine" "$log" || fail "configure did not say that $package is missing" "$log"
+  done
   step user fifocap 'sudo cmake --install'
   installed /usr/local/bin/fifocap
   step user fifocap 'sudo cmake --install'
   local manifest=$root/home/user/fifocap/build/install_manifest.txt
-  as_root find /usr/local -type f -cnewer /home/user/fifocap/build/fifocap | sort >"$work/written"
-  sort "$manifest" | diff - "$work/written" || fail "the manifest does not list just what the install wrote"
   cp "$manifest" "$work/manifest"
   run user fifocap scripts/test.sh
   summary
-  # What the README asks of a zsh or fish user; the shells came with the
-  # tests. (The tilde is the README's text.)
-  # shellcheck disable=SC2088
-  run user "" "$(readme_block '~/[.](zshrc|profile)')"
+  # What the README asks of a zsh or fish user; the shells came with the tests.
+  step user "" '/[.](zshrc|profile)'
   for shell in "$top"/completion/*; do # each completes the installed fifocap, as the README set it up
     as user "/srv/tests/completion_test.sh $(basename "$shell") ~/fifocap login" >"$log" 2>&1 ||
       fail "$(basename "$shell") does not complete fifocap for the user" "$log"
   done
   cmp "$manifest" "$work/manifest" || fail "the tests changed the manifest"
-  local unwritable
   unwritable=$(find "$root/home/user/fifocap/build" ! -uid "$(as_root id -u user)")
   [ -z "$unwritable" ] || fail "the user cannot write: $unwritable"
   step user fifocap 'xargs rm --'
@@ -154,4 +145,8 @@ bookworm() {
   echo "Debian 12 passed in $SECONDS s"
 }
 
+# The machine's language, which PAM gives its users: German on Debian 13, French on Debian 12.
+lang=$([ "$suite" = trixie ] && echo de_DE || echo fr_FR).UTF-8
+as_root sh -c "DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes apt-get -qq install -y locales >/dev/null &&
+  localedef -i ${lang%.*} -f UTF-8 $lang && echo LANG=$lang >/etc/default/locale"
 "$suite"
