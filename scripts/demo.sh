@@ -21,18 +21,16 @@ trap 'exec 3<&- 2>/dev/null; rm -rf "$dir"' EXIT
 fifo=$dir/demo.fifo
 mkfifo "$fifo"
 
-# How many bytes a writer can put into the pipe while its reader (the
-# descriptor held below) reads nothing: non-blocking writes stop with
-# EAGAIN once the pipe is full. dd says how many, read in the C locale as
-# other locales translate it.
+# How many bytes a writer can put into the pipe while its reader (the descriptor
+# held below) reads nothing: non-blocking writes stop with EAGAIN once the pipe
+# is full. dd says how many, asked in the C locale, as others translate it.
 fill() {
   LC_ALL=C dd if=/dev/zero of="$fifo" bs=4096 count=4096 oflag=nonblock 2>&1 |
     sed -n 's/^\([0-9]*\) bytes.*/\1/p'
 }
 
-# Held open read-write, the FIFO has a reader that never reads and a
-# writer, so no open below waits, and its pipe, with its capacity, stays
-# alive between the commands.
+# Held open read-write, the FIFO has a reader that never reads and a writer, so
+# no open below waits, and its pipe, with its capacity, outlives each command.
 exec 3<>"$fifo"
 echo "a writer fits $(fill) bytes into a new pipe that nobody reads"
 exec 3<&-

@@ -12,9 +12,8 @@ cd "$top"
 
 echo "licence"
 # Data and documents carry no such line; debian/copyright states the licence.
-not_code=(':!:tests/fuzz/corpus/' ':!:*.md' ':!:*.svg' ':!:*.json' ':!:LICENSE' ':!:.gitignore'
-  ':!:debian/changelog' ':!:debian/control' ':!:debian/copyright' ':!:debian/source/'
-  ':!:debian/tests/' ':!:debian/*.lintian-overrides')
+not_code=(':!:tests/fuzz/corpus/' ':!:*.md' ':!:*.svg' ':!:*.json' ':!:LICENSE' ':!:.gitignore' ':!:debian/c*'
+  ':!:debian/source/' ':!:debian/tests/' ':!:debian/*.lintian-overrides')
 ! git grep -L 'SPDX-License-Identifier: MIT' -- "${not_code[@]}" || { echo "these have no SPDX line"; exit 1; }
 
 echo "shellcheck"

@@ -26,8 +26,6 @@ log=$(sed -n 's/^Test project //p' "$output")/Testing/Temporary/LastTest.log
 reasons=$(awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } after { print "  " name ": " $0 } { after = /: Skipped$/ }
   /^skipped: / { print "  " name ": " substr($0, 10) }' "$log")
 [ -z "$reasons" ] || printf 'Why they did not run:\n%s\n' "$reasons"
-if grep -q ': no .* on this machine$' <<<"$reasons"; then
-  echo "a test was turned off for want of a tool that scripts/install_needs.sh should have installed"
-  status=1
-fi
+! grep -q ': no .* on this machine$' <<<"$reasons" ||
+  { echo "a test was turned off for want of a tool that scripts/install_needs.sh should have installed"; status=1; }
 exit "$status"
