@@ -77,8 +77,8 @@ trixie() {
   echo "== a minimal Debian 13 root"
   cp -r "$top/tests" "$root/srv/tests"
   for user in user nosudoers asker nosudo; do as_root useradd --create-home --shell /bin/bash "$user"; done
-  umask=$(as user "echo \$(umask) \$LANG")
-  [ "$umask" = "0002 $lang" ] || fail "a user logged in with umask and language $umask, not 0002 $lang"
+  settings=$(as user "echo \$(umask) \$LANG")
+  [ "$settings" = "0002 $lang" ] || fail "a user logged in with umask and language $settings, not 0002 $lang"
 
   echo "== users whom nothing lets install (no sudo; not in sudoers; sudo wanting a password, with no"
   echo "   terminal): the test command names the one apt-get command that installs what it needs, builds nothing"
@@ -97,7 +97,7 @@ trixie() {
     gone "/home/$user/fifocap/build"
   done
 
-  echo "== a user with sudo, from nothing installed, umask and language $umask: the demo; configure naming each"
+  echo "== a user with sudo, from nothing installed, umask and language $settings: the demo; configure naming each"
   echo "   test package it lacks; the CMake install (twice); the test command; each shell's completion as the README"
   echo "   sets it up; the removal by the manifest; all of build/ the user's"
   run user "" "git clone -q $repository fifocap"

@@ -76,15 +76,15 @@ gpg --quiet --import "$release/repository/fifocap.asc" 2>/dev/null
 check=$(readme_block 'SHA256SUMS.asc')
 install=$(readme_block 'SHA256SUMS|tar -xzf')
 for file in "fifocap-$version-$native.tar.gz" "fifocap_${version}_$native.deb"; do
-  for download in "$work/$file" "$work/$file.changed"; do
-    mkdir "$download" && cp "$release/"{SHA256SUMS,SHA256SUMS.asc,"$file"} "$download/"
-    [[ $download != *.changed ]] || perl -0777 -pi -e 'substr($_, 100, 1) ^= "\x01"' "$download/$file"
+  for expected in yes no; do # as released; with a byte changed
+    download=$work/$file.$expected && mkdir "$download" && cp "$release/"{SHA256SUMS,SHA256SUMS.asc,"$file"} "$download/"
+    [ "$expected" = yes ] || perl -0777 -pi -e 'substr($_, 100, 1) ^= "\x01"' "$download/$file"
     passed=no && (cd "$download" && bash -ec "$check") >"$download.log" 2>&1 && passed=yes
-    [[ $passed-$download == @(yes-*[^d]|no-*.changed) ]] || fail "the README's check: $passed, on $download" "$download.log"
+    [ "$passed" = "$expected" ] || fail "the README's check passed: $passed, where $expected was due, on $download" "$download.log"
   done
 done
 unshare --mount --propagation private bash -ec "mount -t tmpfs tmpfs /usr/local
-  cd '$work/fifocap-$version-$native.tar.gz' && export HOME='$work/home' && ${install//sudo /}
+  cd '$work/fifocap-$version-$native.tar.gz.yes' && export HOME='$work/home' && ${install//sudo /}
   for fifocap in /usr/local/bin/fifocap ~/.local/bin/fifocap; do true | \$fifocap -v /dev/stdin 1; done" \
   >"$work/readme.log" 2>&1 || fail "the README's installs failed" "$work/readme.log"
 [ "$(grep -c "^'/dev/stdin' fifo size: 1048576$" "$work/readme.log")" -eq 2 ] ||

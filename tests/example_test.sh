@@ -33,14 +33,15 @@ call=\$((\$(cat "$dir/calls") + 1)) && echo \$call >"$dir/calls"
 [ \$call -ne \$ALTER ] || { dd bs=1 count=1 status=none >/dev/null; printf x; }
 EOF
   chmod +x "$dir/altering"
-  for alter in 1 2 3 4 5 6 7 8 9; do
-    echo 0 >"$dir/calls"
-    ALTER=$alter FIFOCAP=$dir/altering sh "$dir/without_e.sh" </dev/null >"$dir/log" 2>&1 || continue
-    [ "$(cat "$dir/calls")" -lt "$alter" ] && break # every call has been altered
+  # Call 1, 2, ... in turn, until a run passes: it must be the one past the last call.
+  alter=0
+  while alter=$((alter + 1)) && echo 0 >"$dir/calls" &&
+    ! ALTER=$alter FIFOCAP=$dir/altering sh "$dir/without_e.sh" </dev/null >"$dir/log" 2>&1; do :; done
+  if [ "$(cat "$dir/calls")" -ge "$alter" ]; then
     cat "$dir/log"
     echo "with a byte changed by call $alter of fifocap and without set -e, the example passed"
     exit 1
-  done
+  fi
 fi
 if [ "$(id -u)" -eq 0 ]; then
   cp "$example" "$dir/"
