@@ -3,13 +3,13 @@
 # Makes releases of the last commit as a maintainer makes them, as an ordinary
 # user whose keyring holds the release key among other secret keys, gpg's
 # default one of them; checks them as Debian's tools and users meet them, in the
-# steps that the "==" lines name, here and in fresh roots of Debian 13 and of
-# Debian unstable, where tomorrow's tools are.
+# steps that the "==" lines name, here, in fresh roots of Debian 13 and of
+# Debian unstable, where tomorrow's tools are, and on Debian's kernels.
 # Usage: scripts/check_release.sh   (as root: it adds the maintainer's user, and removes it)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "the release check adds a user and installs into /usr/local: run it as root"; exit 1; }
-"$top/scripts/install_needs.sh" release check test
+"$top/scripts/install_needs.sh" release check test kernels
 work=$(mktemp -d /var/tmp/fifocap-release.XXXXXX)
 maintainer=fifocap-maintainer home=$work/maintainer release=$work/maintainer/release
 ! id "$maintainer" >/dev/null 2>&1 || userdel -f "$maintainer" # from a check that was killed
@@ -41,6 +41,8 @@ release() {
     >"$work/$1.log" 2>&1 || fail "the release $1 failed" "$work/$1.log"
 }
 release release 022 true
+"$top/scripts/check_kernels.sh" "$release" >"$work/kernels.log" 2>&1 & # beside the rest
+kernels=$!
 DEB_BUILD_OPTIONS=nocheck ARCHITECTURES=$native release newer 022 "DEBEMAIL=\$(dpkg-parsechangelog -SMaintainer) \
   dch -v $version+b1 -D unstable 'A release to upgrade to.' && git -c user.name=check -c user.email=check@fifocap.invalid commit -qam next"
 # The newer source package in Debian unstable, beside the rest; its root, if it can be set up, makes the folder.
@@ -152,7 +154,8 @@ sed 's/^/autopkgtest: /' "$work/autopkgtest"
 
 echo "== each architecture: the repository's Release lists it with its index, which names its package; its tarball,"
 echo "   unpacked by root, is root's, dated from the changelog, with no group or other write, holds what the CMake"
-echo "   install writes and the package's binary; the tests of that binary, natively or under qemu-user"
+echo "   install writes and the package's binary; the tests of that binary, natively or under qemu-user (its userland:"
+echo "   the kernel's part runs on Debian's kernels)"
 dists=$release/repository/dists/stable
 [ "$(sed -n 's/^Architectures: //p' "$dists/Release")" = "${architectures//$'\n'/ }" ] ||
   fail "the repository's Release does not list the architectures ${architectures//$'\n'/ }"
@@ -184,4 +187,7 @@ elif [ -d "$work/unstable" ]; then
 else
   echo "Debian unstable could not be set up here, so it built nothing: $(grep -m1 '^E: ' "$work/unstable.log")"
 fi
+echo "== Debian's kernels, booted under qemu-system: the tests that depend on the kernel, on each tarball's binary"
+wait "$kernels" || fail "the kernel check failed" "$work/kernels.log"
+cat "$work/kernels.log"
 echo "release check passed in $SECONDS s"

@@ -16,10 +16,10 @@ int apply_fifo_size(const fifo_request &request) {
     return 1;
   }
 
-  // Both commands return the capacity in bytes, and the kernel rounds counts
-  // from 1025 up to 2^31, which glibc's int-returning fcntl hands back as
-  // INT_MIN with errno untouched. So only -1 is a failure, and any other
-  // result is an unsigned 32-bit capacity.
+  // Both commands return the capacity in bytes. Counts from 1025 round up to
+  // 2^31, which kernels with 16 or 64 KiB pages grant and glibc's
+  // int-returning fcntl hands back as INT_MIN with errno untouched. So only
+  // -1 is a failure, and any other result is an unsigned 32-bit capacity.
   if (fcntl(fd, F_SETPIPE_SZ, request.size_bytes) == -1) {
     std::perror("set fifo size failed!");
   }

@@ -31,22 +31,6 @@ std::string binary_under_test() {
 }
 const std::string binary = binary_under_test();
 
-long pipe_max_size() {
-  long size = 0;
-  std::ifstream("/proc/sys/fs/pipe-max-size") >> size;
-  return size;
-}
-
-bool has_cap_sys_resource() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("CapEff:", 0) == 0) {
-      return (std::stoull(line.substr(7), nullptr, 16) >> 24 & 1) != 0; // CAP_SYS_RESOURCE
-    }
-  }
-  return false;
-}
-
 // A temporary directory, open to every user, with a FIFO in it.
 class fifo_test : public testing::Test {
 protected:
@@ -170,42 +154,6 @@ TEST_P(memcheck, finds_nothing) {
 INSTANTIATE_TEST_SUITE_P(table, memcheck, testing::ValuesIn(binary_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 #endif
-
-TEST_F(fifo_test, refused_change_still_reports_the_capacity_in_force) {
-  const long count = pipe_max_size() / mib + 1;
-  if (count > 2047) {
-    GTEST_SKIP() << "pipe-max-size is " << pipe_max_size() << ": no count is above it";
-  }
-  tool_invocation invocation{binary, {binary}};
-  if (geteuid() == 0) {
-    // The copy lets the unprivileged user reach the binary wherever it was built.
-    const std::string copy = (dir / "fifocap").string();
-    fs::copy_file(binary, copy);
-    invocation = {.program = copy, .argv = {copy}, .unprivileged = true};
-  } else if (has_cap_sys_resource()) {
-    GTEST_SKIP() << "this user has CAP_SYS_RESOURCE and cannot drop it: nothing is refused";
-  }
-  invocation.argv.insert(invocation.argv.end(), {"-v", fifo, std::to_string(count)});
-  hold_fifo();
-  const int before = held_capacity();
-  const tool_result result = run_tool(invocation);
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, "'" + fifo + "' fifo size: " + std::to_string(before) + "\n");
-  EXPECT_EQ(result.err, "set fifo size failed!: Operation not permitted\n");
-  EXPECT_EQ(held_capacity(), before);
-}
-
-TEST_F(fifo_test, reports_the_capacity_granted_after_rounding_up) {
-  if (pipe_max_size() < 4L * mib && !has_cap_sys_resource()) {
-    GTEST_SKIP() << "rounding 3 MiB up to 4 MiB needs a pipe-max-size of at least 4 MiB (it is "
-                 << pipe_max_size() << ") or CAP_SYS_RESOURCE";
-  }
-  hold_fifo();
-  const tool_result result = run({"-v", "{fifo}", "3"});
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.out, "'" + fifo + "' fifo size: 4194304\n");
-  EXPECT_EQ(held_capacity(), 4 * mib);
-}
 
 // Runs on a FIFO with no writer wait in the open, with no time-out, until
 // a writer comes or an interrupt (SIGINT, as from the terminal; the

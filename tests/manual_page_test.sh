@@ -12,7 +12,7 @@ page=$1 version=$2 source_dir=$3
 status=0
 fail() { echo "$1"; status=1; }
 
-warnings=$(groff -man -ww -z "$page" 2>&1)
+warnings=$(groff -t -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff: $warnings"
 ! grep -n '@[A-Z_]*@' "$page" || fail "a placeholder was left unfilled"
 

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <grp.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -97,12 +96,6 @@ running_tool start_tool(const tool_invocation &invocation) {
     if (invocation.data_limit != 0) {
       const rlimit limit{invocation.data_limit, invocation.data_limit};
       setrlimit(RLIMIT_DATA, &limit);
-    }
-    // Leaving uid 0 drops every capability, CAP_SYS_RESOURCE included.
-    if (invocation.unprivileged &&
-        (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-         setresuid(65534, 65534, 65534) != 0)) {
-      _exit(126);
     }
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);

@@ -18,7 +18,6 @@ struct tool_invocation {
   bool posixly_correct = false;    // POSIXLY_CORRECT is removed from the environment otherwise
   bool stdin_closed = false;       // so that the first descriptor the program opens is 0
   rlim_t data_limit = 0;           // RLIMIT_DATA in bytes, when not 0
-  bool unprivileged = false;       // as user and group 65534, with no supplementary groups
   bool must_not_open_fifo = false; // a wait in a FIFO's open ends the run at once
 };
 
