@@ -155,11 +155,11 @@ sed 's/^/autopkgtest: /' "$work/autopkgtest"
 echo "== each architecture: the repository's Release lists it with its index, which names its package; its tarball,"
 echo "   unpacked by root, is root's, dated from the changelog, with no group or other write, holds what the CMake"
 echo "   install writes and the package's binary; the tests of that binary, natively or under qemu-user (its userland:"
-echo "   the kernel's part runs on Debian's kernels)"
+echo "   the kernel's part runs on Debian's kernels); what the package, its .buildinfo and its binary promise, read back"
 dists=$release/repository/dists/stable
 [ "$(sed -n 's/^Architectures: //p' "$dists/Release")" = "${architectures//$'\n'/ }" ] ||
   fail "the repository's Release does not list the architectures ${architectures//$'\n'/ }"
-while read -r arch runner; do
+while read -r arch runner hardening; do
   grep -q " main/binary-$arch/Packages$" "$dists/Release" || fail "$arch: the repository's Release lists no index"
   grep -qx "Filename: pool/main/fifocap_${version}_$arch.deb" "$dists/main/binary-$arch/Packages" ||
     fail "$arch: its index does not name its package"
@@ -177,6 +177,38 @@ while read -r arch runner; do
   dpkg-deb --fsys-tarfile "$release/fifocap_${version}_$arch.deb" | tar -xO ./usr/bin/fifocap | cmp - "$tree/bin/fifocap" ||
     fail "$arch: the tarball's binary is not the package's"
   echo "$arch, run by ${runner:-this machine}: $(grep '% tests passed' "$work/$arch.log")"
+  # Its .buildinfo: in the release (SHA256SUMS lists every file, above), of
+  # this architecture and version, built in a Debian 13 root, giving the .deb's checksum.
+  deb=$release/fifocap_${version}_$arch.deb info=$release/fifocap_${version}_$arch.buildinfo
+  { [ -f "$info" ] && grep -qx "Architecture: $arch" "$info" && grep -qx "Version: $version" "$info" &&
+    grep -q '^ base-files (= 13\.' "$info"; } || fail "$arch: no .buildinfo of $arch $version built in Debian 13"
+  grep -qx " $(sha256sum <"$deb" | cut -d' ' -f1) $(stat -c %s "$deb") ${deb##*/}" "$info" ||
+    fail "$arch: the .buildinfo does not give the .deb's checksum"
+  # Static-Built-Using: the sources of what the link took in, glibc's and gcc's
+  # at the .buildinfo's versions natively; the cross toolchain's sources otherwise,
+  # which the .buildinfo does not record.
+  gcc=$(sed -n 's/^ \(gcc-[0-9]*\) (= \(.*\)),$/\1 (= \2)/p' "$info") built_using=$(dpkg-deb -f "$deb" Static-Built-Using)
+  cross="^cross-toolchain-base(-[a-z]+)? \(= [^)]+\), ${gcc% (*}-cross(-[a-z]+)? \(= [^)]+\)$"
+  [ "$built_using" = "$gcc, glibc (= $(sed -n 's/^ libc6-dev (= \(.*\)),$/\1/p' "$info"))" ] ||
+    { [ "$arch" != "$native" ] && [[ $built_using =~ $cross ]]; } || fail "$arch: Static-Built-Using names other than the sources of its link: '$built_using'"
+  footer=$(zcat "$tree/share/man/man1/fifocap.1.gz" | sed -n 's/^\.TH .* "fifocap \([^"]*\)".*/\1/p')
+  { [ "$(dpkg-deb -f "$deb" Multi-Arch Version | xargs)" = "Multi-Arch: foreign Version: $version" ] &&
+    [ "$footer" = "$version" ]; } ||
+    fail "$arch: not Multi-Arch: foreign at version $version, in the package and its manual page's footer"
+  # The hardening in the binary, and in the symbols and compilers' records of
+  # its -dbgsym: _FORTIFY_SOURCE's checked printf, each flag, RELRO, BTI and PAC.
+  # A static binary has no lazy binding for BIND_NOW to turn off, and amd64's
+  # loses the CET marking, which the C library's objects lack.
+  dpkg-deb --fsys-tarfile "$release/fifocap-dbgsym_${version}_$arch.deb" | tar -xO --wildcards '*.debug' >"$work/$arch.debug"
+  producers=$(readelf --debug-dump=info "$work/$arch.debug" | grep 'DW_AT_producer.*GNU C++')
+  for flag in -fstack-protector-strong $hardening; do
+    [ "$(grep -c -- " $flag" <<<"$producers")" = "$(wc -l <<<"$producers")" ] || fail "$arch: fifocap was not built with $flag"
+  done
+  readelf -sW "$work/$arch.debug" | grep >/dev/null ' __printf_chk$' || fail "$arch: no checked printf: no _FORTIFY_SOURCE"
+  readelf -lW "$tree/bin/fifocap" | grep >/dev/null GNU_RELRO || fail "$arch: no RELRO"
+  [[ $hardening != *branch-protection* ]] || readelf -nW "$tree/bin/fifocap" | grep >/dev/null 'AArch64 feature: BTI, PAC' ||
+    fail "$arch: not marked for BTI and PAC"
+  echo "$arch: ${info##*/}; Static-Built-Using: $built_using; _FORTIFY_SOURCE, RELRO, -fstack-protector-strong $hardening"
 done < <(grep -v '^#' scripts/architectures)
 
 echo "== the newer release's source package in a fresh root of Debian unstable, with the tests on"
