@@ -8,16 +8,18 @@
 # its table of kernels, for this machine and page size, and its defaults.
 # Prints each failure, then a line per tarball:
 #   kernel RELEASE MACHINE, PAGE KiB pages, fifocap ARCH: N passed, N failed, N skipped
-# Usage: kernel_test.sh   (as root, in the guest)
+# Usage: kernel_test.sh   (as the guest's init)
 # shellcheck disable=SC2016 # the commands that expect runs expand in its shell
-mkdir -p /tmp && chmod 1777 /tmp && cd /tmp || exit 1
+trap 'echo "== end"; reboot -f' EXIT
+printf '\n== fifocap\n'
+mkdir -p /proc /dev /etc /tmp && mount -t proc proc /proc && mount -t devtmpfs dev /dev && chmod 1777 /tmp && cd /tmp || exit 1
 printf '%s\n' root:x:0:0::/:/bin/sh user:x:1000:1000::/tmp:/bin/sh >/etc/passwd
 printf '%s\n' root:x:0: user:x:1000: >/etc/group
 machine=$(uname -m) release=$(uname -r)
 page=$(awk '/^KernelPageSize:/ { print $2; exit }' /proc/self/smaps)
 
-# The man page's source with its escapes taken off; a figure of the table row
-# whose machines include this one and whose page size is this one's.
+# The man page's source with its escapes taken off; a figure of its table's row
+# for this machine and page size.
 manual() { zcat "$tree/share/man/man1/fifocap.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g'; }
 row() { manual | awk -F';' -v m="$machine" -v p="$page KiB" -v field="$1" '$1 == m && $2 == p { print $field; exit }'; }
 # The default of a setting of FILES, "N ... by default" after its name.
