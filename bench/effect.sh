@@ -9,6 +9,12 @@
 #   mbuffer -m 64M             P | mbuffer -q -m 64M | C
 #   pv -B 1M                   P | pv -q -B 1M | C
 #   mbuffer -m 64M + fifocap   P | mbuffer -q -m 64M | { fifocap /dev/stdin 1; C; }
+# and, given FIFOCAP_PIPE_MAX_SIZE=BYTES where this user may raise
+# /proc/sys/fs/pipe-max-size to it, a seventh at that raised limit:
+#   fifocap N MiB (raised)     P | { fifocap /dev/stdin N; C; }   (N: BYTES in MiB)
+# The limit is one setting of the whole machine, which the test suite reads:
+# raise it only on a machine where nothing else runs. The value found is
+# restored however the run ends, an interrupt included.
 # A round times every variant of one shape once, in one hyperfine run and
 # in a shuffled order, and takes each variant's speed-up within the round
 # (the default's time over the variant's); the rounds alternate the shapes.
@@ -37,6 +43,16 @@ mkdir -p "$(dirname "$chart")"
 work=$(mktemp -d /var/tmp/fifocap-effect.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
+if [ -n "${FIFOCAP_PIPE_MAX_SIZE:-}" ]; then
+  found=$(cat /proc/sys/fs/pipe-max-size)
+  trap 'echo "$found" >/proc/sys/fs/pipe-max-size; rm -rf "$work"' EXIT
+  trap 'exit 130' INT TERM HUP
+  if { echo "$FIFOCAP_PIPE_MAX_SIZE" >/proc/sys/fs/pipe-max-size; } 2>/dev/null; then
+    raised=$((FIFOCAP_PIPE_MAX_SIZE >> 20))
+  else
+    echo "this user may not raise pipe-max-size, $found: no variant at a raised limit"
+  fi
+fi
 granted=$(true | "$FIFOCAP" -v /dev/stdin 1 2>&1)
 [ "$granted" = "'/dev/stdin' fifo size: 1048576" ] || { echo "fifocap: $granted"; exit 1; }
 default_kib=$(($(getconf PAGESIZE) * 16 / 1024))
@@ -81,7 +97,7 @@ consumers=("dd of=$work/written bs=1M oflag=dsync status=none"
   "dd of=/dev/null bs=1M status=none" "gzip -1 >/dev/null" "stalls 64M" "stalls 1M full"
   "stalls 1M full" "stalls 64M")
 variants=("default" "fifocap 1 MiB" "mbuffer -m 1M" "mbuffer -m 64M" "pv -B 1M"
-  "mbuffer -m 64M + fifocap")
+  "mbuffer -m 64M + fifocap" ${raised:+"fifocap $raised MiB (raised)"})
 # The pipeline of variant V for producer P and consumer C.
 pipeline() {
   local sized="{ $FIFOCAP /dev/stdin 1; $3; }"
@@ -92,6 +108,7 @@ pipeline() {
   3) echo "$2 | mbuffer -q -m 64M | $3" ;;
   4) echo "$2 | pv -q -B 1M | $3" ;;
   5) echo "$2 | mbuffer -q -m 64M | $sized" ;;
+  6) echo "$2 | { $FIFOCAP /dev/stdin $raised; $3; }" ;;
   esac
 }
 
@@ -159,8 +176,8 @@ set terminal svg size 1000,520 dynamic font "sans,12" background "white"
 set output "$chart"
 set title "Speed-up over the default $default_kib KiB pipe: median and range of $rounds rounds"
 set logscale y 2
-set yrange [0.25:32]
-set ytics ("0.25×" 0.25, "0.5×" 0.5, "1×" 1, "2×" 2, "4×" 4, "8×" 8, "16×" 16, "32×" 32)
+set yrange [0.25:64]
+set ytics ("0.25×" 0.25, "0.5×" 0.5, "1×" 1, "2×" 2, "4×" 4, "8×" 8, "16×" 16, "32×" 32, "64×" 64)
 set grid ytics
 set xrange [-0.6:${#shapes[@]}-0.4]
 set xtics rotate by -25 left nomirror
@@ -168,12 +185,13 @@ set key outside top center horizontal
 set rmargin 14
 set bmargin 7
 set style fill solid 0.8 noborder
-width = 0.15
-x(shape, v) = shape + (v - 2) * width
-plot for [v = 0:4] "$work/chart.dat" \
+bars = ${#variants[@]} - 1
+width = 0.75 / bars
+x(shape, v) = shape + (v - (bars - 1) / 2.0) * width
+plot for [v = 0:$((${#variants[@]} - 2))] "$work/chart.dat" \
        using (x(\$0, v)):(1):(x(\$0, v) - width / 2):(x(\$0, v) + width / 2):(1):(column(2 + 3 * v)) \
        with boxxyerror title titles[v + 1] linecolor v + 1, \
-     for [v = 0:4] "$work/chart.dat" \
+     for [v = 0:$((${#variants[@]} - 2))] "$work/chart.dat" \
        using (x(\$0, v)):(column(2 + 3 * v)):(column(3 + 3 * v)):(column(4 + 3 * v)) \
        with yerrorbars notitle linecolor "black" pointtype -1, \
      "$work/chart.dat" using 0:(1):xtic(1) with points notitle pointtype -1, \
