@@ -1,10 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Boots Debian's own kernels under qemu-system (TCG: CI has no KVM), two at a
-# time, with busybox and the release's tarballs, and runs tests/kernel_test.sh
-# in each. The kernels and busybox-static come from Debian's mirror through
-# apt, with a configuration and lists of this check's own, in
-# ~/.cache/fifocap-kernels. Prints a line per kernel and binary.
+# Boots Debian's own kernels under qemu-system (TCG: a guest under KVM hangs
+# here), two at a time, with busybox and the release's tarballs, and runs
+# tests/kernel_test.sh in each. The kernels and busybox-static come from
+# Debian's mirror through apt, with a configuration and lists of this check's
+# own, in ~/.cache/fifocap-kernels. Prints a line per kernel and binary.
 # Usage: scripts/check_kernels.sh RELEASE_FOLDER [PATTERN]   (the kernels
 #        whose line below PATTERN matches, by grep; by default all)
 set -euo pipefail
