@@ -98,7 +98,8 @@ $(report f $((mib << 20)))" "$refused Operation not permitted" "\"\$F\" -v f $mi
 
   # Each reason the kernel gave is one that DIAGNOSTICS gives.
   for reason in "Operation not permitted" "Cannot allocate memory" "Bad file descriptor" "Device or resource busy"; do
-    manual | grep -qF "$reason" || { failed=$((failed + 1)); echo "FAIL: DIAGNOSTICS does not give $reason"; }
+    manual | sed -n '/^\.SH DIAGNOSTICS/,/^\.SH ENV/p' | grep -qF "$reason" ||
+      { failed=$((failed + 1)); echo "FAIL: DIAGNOSTICS does not give $reason"; }
   done
   echo "kernel $release $machine, $page KiB pages, fifocap ${tree##*-}: $passed passed, $failed failed, $skipped skipped"
 done
