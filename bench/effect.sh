@@ -41,12 +41,11 @@ chart=${2:-$(dirname "$FIFOCAP")/effect.svg}
 mkdir -p "$(dirname "$chart")"
 # On disk, not in a tmpfs, where a synced write would cost nothing.
 work=$(mktemp -d /var/tmp/fifocap-effect.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap '[ -z "${raised:-}" ] || echo "$found" >/proc/sys/fs/pipe-max-size; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
 
 if [ -n "${FIFOCAP_PIPE_MAX_SIZE:-}" ]; then
   found=$(cat /proc/sys/fs/pipe-max-size)
-  trap 'echo "$found" >/proc/sys/fs/pipe-max-size; rm -rf "$work"' EXIT
-  trap 'exit 130' INT TERM HUP
   if { echo "$FIFOCAP_PIPE_MAX_SIZE" >/proc/sys/fs/pipe-max-size; } 2>/dev/null; then
     raised=$((FIFOCAP_PIPE_MAX_SIZE >> 20))
   else
@@ -188,10 +187,10 @@ set style fill solid 0.8 noborder
 bars = ${#variants[@]} - 1
 width = 0.75 / bars
 x(shape, v) = shape + (v - (bars - 1) / 2.0) * width
-plot for [v = 0:$((${#variants[@]} - 2))] "$work/chart.dat" \
+plot for [v = 0:bars - 1] "$work/chart.dat" \
        using (x(\$0, v)):(1):(x(\$0, v) - width / 2):(x(\$0, v) + width / 2):(1):(column(2 + 3 * v)) \
        with boxxyerror title titles[v + 1] linecolor v + 1, \
-     for [v = 0:$((${#variants[@]} - 2))] "$work/chart.dat" \
+     for [v = 0:bars - 1] "$work/chart.dat" \
        using (x(\$0, v)):(column(2 + 3 * v)):(column(3 + 3 * v)):(column(4 + 3 * v)) \
        with yerrorbars notitle linecolor "black" pointtype -1, \
      "$work/chart.dat" using 0:(1):xtic(1) with points notitle pointtype -1, \

@@ -31,14 +31,13 @@ std::string binary_under_test() {
 }
 const std::string binary = binary_under_test();
 
-// A temporary directory, open to every user, with a FIFO in it.
+// A temporary directory with a FIFO in it.
 class fifo_test : public testing::Test {
 protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "fifocap-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
-    fs::permissions(dir, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
     make_fifo_in(dir);
   }
 
@@ -46,8 +45,7 @@ protected:
     fs::create_directories(where);
     fifo = (where / name).string();
     if (!fs::is_fifo(fifo)) {
-      ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-      ASSERT_EQ(chmod(fifo.c_str(), 0666), 0);
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     }
   }
 
